@@ -11,16 +11,16 @@ struct DownloadLimits;
 
 // The request of one refresh cycle: base address + "xml.php?id=" + ID + the fixed user,
 // application and version pieces, nothing escaped.
-QString BuildFeedUrl(const QString &baseUrl, const QString &organizationId, const QString &version);
+QString buildFeedUrl(const QString &baseUrl, const QString &organizationId, const QString &version);
 
 // "<9-digit number>_<yyyy_mm_dd_hh_nn_ss_zzz>.xml": always 37 characters.
 QString tempFeedName(int number, const QDateTime &localTime);
 // A fresh temporary feed path in the working folder. The number, 1 to 10000000, comes
 // from a generator seeded once per process from a time source.
-QString MakeTempFeedPath(const ReaderPaths &paths);
+QString makeTempFeedPath(const ReaderPaths &paths);
 
 // Creates the working folder when it is missing; false when it cannot be made.
-bool EnsureWorkFolder(const ReaderPaths &paths);
+bool ensureWorkFolder(const ReaderPaths &paths);
 
 // True only for an existing file (a link counts when its target is a file).
 bool fileExists(const QString &path);
@@ -28,15 +28,15 @@ bool fileExists(const QString &path);
 // Makes `tempFeedPath`, downloads the feed into it or falls back to the offline copy.
 // Returns whether the feed came from the offline copy; throws ReaderError with the message
 // for the user when there is no feed to read.
-bool ObtainFeedFile(const ReaderPaths &paths, const QString &feedUrl, QString &tempFeedPath,
+bool obtainFeedFile(const ReaderPaths &paths, const QString &feedUrl, QString &tempFeedPath,
                     const DownloadLimits &limits);
 
 // Replaces the offline copy by the temporary file atomically, so the last good feed is
 // never lost or half-written: a second name of the (committed, whole) temporary file is
 // renamed over the copy, or where the file system cannot link, a copy written beside it is.
 // The temporary file stays. Failures are ignored.
-void RefreshOfflineCopy(const ReaderPaths &paths, const QString &tempFeedPath);
+void refreshOfflineCopy(const ReaderPaths &paths, const QString &tempFeedPath);
 
 // Deletes the temporary file. When it stays, returns the message for the user:
 // "Chyba při odstraňování souboru <path>.".
-std::optional<QString> DeleteTempFeed(const QString &tempFeedPath);
+std::optional<QString> deleteTempFeed(const QString &tempFeedPath);
