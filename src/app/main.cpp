@@ -1,5 +1,6 @@
 #include "app/AssistiveTechnology.h"
 #include "app/CommandLine.h"
+#include "app/EngineProcesses.h"
 #include "app/GraphicsPath.h"
 #include "app/PageScreenshots.h"
 #include "app/ReaderWindow.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
     useGraphicsPath(chooseGraphicsPath([](const char *name) { return qEnvironmentVariable(name); }));
+    chooseRendererStart();
     HtmlView::registerScheme();
     QApplication app(argc, argv);
     // The user's data folder is named after the program alone (~/.local/share/ZeltonReader).

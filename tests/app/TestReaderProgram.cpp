@@ -1,8 +1,11 @@
+#include "support/ProcessTree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -169,6 +172,45 @@ private slots:
         QByteArray requests;
         QTRY_COMPARE((requests += m_server.readAll()).count("GET /reader/xml.php?id=demo&"), 3);
         QVERIFY2(requests.contains("GET /reader/obrazky/"), requests.constData());
+    }
+
+    void shouldStartRendererWithoutZygoteWhenSandboxIsOff()
+    {
+        // As root the reader turns the engine's sandbox off itself; the tests run with it off.
+        const QString program = readerIn(u"nozygote"_s, "[ZELTON_INFO_READER]\nID=demo\n");
+        QVERIFY(!program.isEmpty());
+        QProcessEnvironment environment = offscreen();
+        environment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
+        m_server.readAll();
+        QProcess reader;
+        reader.setProcessEnvironment(environment);
+        reader.start(program, {u"--feed-base-url"_s, m_baseUrl});
+        QVERIFY(reader.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            reader.kill();
+            reader.waitForFinished();
+        });
+
+        // The page shows: its renderer asked for the cards' pictures.
+        QByteArray requests;
+        QTRY_VERIFY_WITH_TIMEOUT((requests += m_server.readAll()).contains("GET /reader/obrazky/")
+                                     || reader.state() == QProcess::NotRunning,
+                                 RunBoundMs);
+        QVERIFY2(reader.state() == QProcess::Running, reader.readAllStandardError().constData());
+        QByteArrayList commandLines;
+        for (qint64 helper : descendants(reader.processId()))
+            commandLines << procFile(helper, "cmdline").replace('\0', ' ');
+        const auto ofType = [&](const QByteArray &type) {
+            QByteArrayList found;
+            for (const QByteArray &line : commandLines) {
+                if (line.contains("--type=" + type + ' '))
+                    found << line;
+            }
+            return found;
+        };
+        const QByteArrayList renderers = ofType("renderer");
+        QVERIFY2(renderers.size() == 1 && renderers.first().contains(" --no-zygote ") && ofType("zygote").isEmpty(),
+                 commandLines.join('\n').constData());
     }
 
     void shouldEndWithReasonWhenNoPageShows_data()

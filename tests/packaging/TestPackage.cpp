@@ -1,4 +1,5 @@
 #include "app/ToolbarGlyphs.h"
+#include "support/ProcessTree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -126,29 +127,6 @@ private:
         return int(m_serverLog.filter(QRegularExpression(pattern)).size());
     }
 
-    // Every process under `pid`, as /proc shows them.
-    static QList<qint64> descendants(qint64 pid)
-    {
-        QList<qint64> found;
-        QList<qint64> parents{pid};
-        while (!parents.isEmpty()) {
-            QList<qint64> children;
-            for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-                bool ok = false;
-                const qint64 candidate = entry.toLongLong(&ok);
-                QFile stat(QStringLiteral("/proc/%1/stat").arg(candidate));
-                if (!ok || !stat.open(QIODevice::ReadOnly))
-                    continue;
-                // "pid (name) state ppid ...": the name may hold blanks, so split after it.
-                const QList<QByteArray> fields = stat.readAll().split(')').value(1).split(' ');
-                if (fields.size() > 2 && parents.contains(fields[2].toLongLong()))
-                    children << candidate;
-            }
-            found << children;
-            parents = children;
-        }
-        return found;
-    }
     // The user namespace a process runs in ("user:[4026531837]").
     static QByteArray userNamespace(qint64 pid)
     {
@@ -156,11 +134,6 @@ private:
         const QByteArray link = QStringLiteral("/proc/%1/ns/user").arg(pid).toLatin1();
         const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
         return length > 0 ? QByteArray(target, int(length)) : QByteArray();
-    }
-    static QByteArray procFile(qint64 pid, const char *name)
-    {
-        QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(name)));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private slots:
@@ -484,7 +457,10 @@ private slots:
         QVERIFY(!readerNamespace.isEmpty());
         int sandboxed = 0;
         for (qint64 helper : helpers) {
-            QVERIFY2(!procFile(helper, "cmdline").contains("--no-sandbox"), procFile(helper, "cmdline").constData());
+            // Sandboxed renderers start from the engine's zygote, which the sandbox needs.
+            QVERIFY2(!procFile(helper, "cmdline").contains("--no-sandbox")
+                         && !procFile(helper, "cmdline").contains("--no-zygote"),
+                     procFile(helper, "cmdline").constData());
             if (procFile(helper, "status").contains("\nSeccomp:\t2\n")
                 && userNamespace(helper) != readerNamespace)
                 ++sandboxed;
