@@ -64,8 +64,8 @@ HtmlView::HtmlView(QWidget *parent)
     m_page = new ReaderPage(m_profile, this);
     setPage(m_page);
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
-            && PageSchemeHandler::isPageUrl(info.url())) {
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && PageSchemeHandler::isPageUrl(info.url())
+            && info.url() != PageSchemeHandler::emptyPageUrl()) {
             m_hasDocument = true;
             // Back must never bring an older page into view, also after a recovered renderer.
             m_page->history()->clear();
@@ -92,6 +92,8 @@ HtmlView::HtmlView(QWidget *parent)
     m_rendererNotice->setMargin(24);
     m_rendererNotice->setAutoFillBackground(true);
     m_rendererNotice->hide();
+
+    startRenderer();
 }
 
 HtmlView::~HtmlView()
@@ -239,6 +241,19 @@ QVariant HtmlView::readPlace()
         loop.exec();
     }
     return answered && answer->typeId() == QMetaType::QVariantMap ? *answer : QVariant();
+}
+
+void HtmlView::startRenderer()
+{
+    // The engine starts a page's renderer for the page's first load, and that start is a
+    // good part of the time to the first cards. An empty page on the host of every page (one
+    // site to the engine) brings the renderer up while the window opens and the first feed
+    // downloads, and the first page then goes to a renderer that is already running.
+    const QUrl url = PageSchemeHandler::emptyPageUrl();
+    m_schemeHandler->setPage(url, QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                                    "<title></title></head><body></body></html>"));
+    m_page->setReaderPageUrl(url);
+    m_page->load(url);
 }
 
 QUrl HtmlView::startLoad()

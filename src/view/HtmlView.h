@@ -81,6 +81,8 @@ private:
     void installReadyScript();
     // Gives every page the reader's Content-Security-Policy (see RequestPolicy).
     void installContentPolicy();
+    // Loads an empty page, so the renderer runs before the first page is there.
+    void startRenderer();
     // Hands the current page to the engine under a fresh address of the reader's scheme.
     QUrl startLoad();
     // The reader's place in the shown page (see PagePlace); invalid when the page did not tell.

@@ -22,6 +22,11 @@ QUrl PageSchemeHandler::pageUrl(quint64 serial)
                 + QString::number(serial));
 }
 
+QUrl PageSchemeHandler::emptyPageUrl()
+{
+    return pageUrl(0);
+}
+
 bool PageSchemeHandler::isPageUrl(const QUrl &url)
 {
     return url.scheme() == QLatin1String(schemeName());

@@ -19,6 +19,8 @@ public:
     // hold an older page under it.
     static QUrl pageUrl(quint64 serial);
     static bool isPageUrl(const QUrl &url);
+    // The address of an empty page that holds no news (load number 0: pages count from 1).
+    static QUrl emptyPageUrl();
 
     // From now on `url` answers with `html`; earlier addresses answer nothing.
     void setPage(const QUrl &url, const QByteArray &html);

@@ -99,7 +99,7 @@ class TestHtmlView : public QObject
     Q_OBJECT
 
 private slots:
-    void shouldHaveNoDocumentBeforeFirstLoad();
+    void shouldRunRendererButHaveNoDocumentBeforeFirstLoad();
     void shouldShowLargeCzechPageWhole_data();
     void shouldShowLargeCzechPageWhole();
     void shouldHandOverUtf8WithoutByteOrderMark_data();
@@ -148,14 +148,24 @@ QMenu *TestHtmlView::rightClick(HtmlView &view, const QPoint &at)
     return shown ? menu : nullptr;
 }
 
-void TestHtmlView::shouldHaveNoDocumentBeforeFirstLoad()
+void TestHtmlView::shouldRunRendererButHaveNoDocumentBeforeFirstLoad()
 {
+    // The renderer starts with the view, so the first page does not wait for it; the empty
+    // page it starts with is no document of the reader's.
     HtmlView view;
+    bool emptyPageLoaded = false;
+    connect(view.page(), &QWebEnginePage::loadingChanged, this, [&](const QWebEngineLoadingInfo &info) {
+        emptyPageLoaded = emptyPageLoaded || info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(view.page()->renderProcessPid() > 0 && emptyPageLoaded, 60000);
+    const qint64 renderer = view.page()->renderProcessPid();
     QVERIFY(!view.hasDocument());
     QVERIFY(view.currentPageBytes().isEmpty());
+    QCOMPARE(evaluateText(view, QStringLiteral("String(document.body.childElementCount)")), QStringLiteral("0"));
 
     view.showHtml(page(QStringLiteral("<p>first</p>")));
     QVERIFY(view.hasDocument());
+    QCOMPARE(view.page()->renderProcessPid(), renderer);
 }
 
 void TestHtmlView::shouldShowLargeCzechPageWhole_data()
