@@ -8,7 +8,9 @@
 # to build-fuzz/<target>.log; the repository's corpus (fuzz/corpus/) is only read.
 # Fails when a target finds a crash, a leak, a timeout or a broken check. An input counts as
 # hanging after FUZZ_TIMEOUT seconds (10 unless set); the clock is the wall's, so a long run
-# at a low priority on a busy machine needs a larger one.
+# at a low priority on a busy machine needs a larger one. FUZZ_MAX_LEN bounds the length of the
+# inputs the fuzzer makes (libFuzzer's own bound, 4096 bytes or the longest input of the
+# corpus, unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,6 +54,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$findings"
   echo "== $target: $what"
   if ! build-fuzz/fuzz/"$target" "${limit[@]}" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 \
+        ${FUZZ_MAX_LEN:+-max_len="$FUZZ_MAX_LEN"} \
         -dict=fuzz/"$target".dict -artifact_prefix="$findings"/ -print_final_stats=1 \
         "$work" fuzz/corpus/"$target" >"build-fuzz/$target.log" 2>&1; then
     failed+=("$target")
