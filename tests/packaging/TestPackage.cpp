@@ -458,9 +458,9 @@ private slots:
         int sandboxed = 0;
         for (qint64 helper : helpers) {
             // Sandboxed renderers start from the engine's zygote, which the sandbox needs.
-            QVERIFY2(!procFile(helper, "cmdline").contains("--no-sandbox")
-                         && !procFile(helper, "cmdline").contains("--no-zygote"),
-                     procFile(helper, "cmdline").constData());
+            const QByteArrayList arguments = processArguments(helper);
+            QVERIFY2(!arguments.contains("--no-sandbox") && !arguments.contains("--no-zygote"),
+                     arguments.join(' ').constData());
             if (procFile(helper, "status").contains("\nSeccomp:\t2\n")
                 && userNamespace(helper) != readerNamespace)
                 ++sandboxed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -10,6 +11,16 @@ inline QByteArray procFile(qint64 pid, const char *name)
 {
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(name)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The arguments a process was started with, each whole (a flag is matched as itself, not as
+// the start of a longer one: "--no-zygote" is not "--no-zygote-sandbox").
+inline QByteArrayList processArguments(qint64 pid)
+{
+    QByteArray line = procFile(pid, "cmdline");
+    if (line.endsWith('\0'))
+        line.chop(1);
+    return line.isEmpty() ? QByteArrayList() : line.split('\0');
 }
 
 // Every process under `pid`, as /proc shows them.
