@@ -197,19 +197,22 @@ private slots:
                                      || reader.state() == QProcess::NotRunning,
                                  RunBoundMs);
         QVERIFY2(reader.state() == QProcess::Running, reader.readAllStandardError().constData());
+        QList<QByteArrayList> helpers;
         QByteArrayList commandLines;
-        for (qint64 helper : descendants(reader.processId()))
-            commandLines << procFile(helper, "cmdline").replace('\0', ' ');
+        for (qint64 helper : descendants(reader.processId())) {
+            helpers << processArguments(helper);
+            commandLines << helpers.constLast().join(' ');
+        }
         const auto ofType = [&](const QByteArray &type) {
-            QByteArrayList found;
-            for (const QByteArray &line : commandLines) {
-                if (line.contains("--type=" + type + ' '))
-                    found << line;
+            QList<QByteArrayList> found;
+            for (const QByteArrayList &arguments : std::as_const(helpers)) {
+                if (arguments.contains("--type=" + type))
+                    found << arguments;
             }
             return found;
         };
-        const QByteArrayList renderers = ofType("renderer");
-        QVERIFY2(renderers.size() == 1 && renderers.first().contains(" --no-zygote ") && ofType("zygote").isEmpty(),
+        const QList<QByteArrayList> renderers = ofType("renderer");
+        QVERIFY2(renderers.size() == 1 && renderers.first().contains("--no-zygote") && ofType("zygote").isEmpty(),
                  commandLines.join('\n').constData());
     }
 
