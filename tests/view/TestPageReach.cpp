@@ -13,26 +13,25 @@
 #include <QWebEngineScriptCollection>
 #include <QtTest>
 
+#include <atomic>
+
 using Info = QWebEngineUrlRequestInfo;
 using Verdict = RequestPolicy::Verdict;
 
 namespace {
 
-// The feed server: its one picture, a picture that moves to another place, and one that
+// The feed server: its one picture, a picture that moves to `movedTo`, and one that
 // trickles in at 1 KiB a second; anything else is missing.
-LocalHttpServer::Handler feedServerHandler(const QByteArray &elsewhere)
+LocalHttpServer::Handler feedServerHandler(const QByteArray &movedTo)
 {
-    return [elsewhere](const QByteArray &line) {
+    return [movedTo](const QByteArray &line) {
         LocalHttpServer::Response response;
         response.contentType = "image/png";
         if (line.startsWith("GET /reader/five.png ")) {
             response.body = pngBytes(5, 4);
-        } else if (line.startsWith("GET /reader/moved-away.png ")) {
+        } else if (line.startsWith("GET /reader/moved.png ")) {
             response.status = 302;
-            response.headers = {{"Location", elsewhere}};
-        } else if (line.startsWith("GET /reader/moved-within.png ")) {
-            response.status = 302;
-            response.headers = {{"Location", "/reader/five.png"}};
+            response.headers = {{"Location", movedTo}};
         } else if (line.startsWith("GET /reader/slow.png ")) {
             response.mode = LocalHttpServer::Response::Mode::Trickle;
             response.streamBytes = 1024 * 1024;
@@ -91,6 +90,7 @@ private slots:
     void shouldReachNothingButFeedPictures_data();
     void shouldReachNothingButFeedPictures();
     void shouldGiveEveryPageTheReadersContentPolicy();
+    void shouldFollowNoRedirectOutOfBase_data();
     void shouldFollowNoRedirectOutOfBase();
     void shouldEndTricklingPictureWhileOthersLoad();
 };
@@ -300,28 +300,51 @@ void TestPageReach::shouldGiveEveryPageTheReadersContentPolicy()
     QCOMPARE(otherHost.requestLines(), QList<QByteArray>());
 }
 
+void TestPageReach::shouldFollowNoRedirectOutOfBase_data()
+{
+    // {port} is the feed server's port, {otherPort} the other host's.
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("another host") << QStringLiteral("http://127.0.0.1:{otherPort}/reader/a.png") << false;
+    QTest::newRow("another scheme") << QStringLiteral("https://127.0.0.1:{port}/reader/five.png") << false;
+    QTest::newRow("server file outside base") << QStringLiteral("/Settings.ini") << false;
+    QTest::newRow("server folder beside base") << QStringLiteral("/other/five.png") << false;
+    QTest::newRow("dots out of base") << QStringLiteral("../five.png") << false;
+    QTest::newRow("within base") << QStringLiteral("/reader/five.png") << true;
+}
+
 void TestPageReach::shouldFollowNoRedirectOutOfBase()
 {
+    QFETCH(QString, location);
+    QFETCH(bool, followed);
     LocalHttpServer otherHost(answerEverything);
-    LocalHttpServer feedServer(feedServerHandler((otherHost.baseUrl() + QStringLiteral("a.png")).toLatin1()));
+    location.replace(QStringLiteral("{otherPort}"), QString::number(otherHost.port()));
+    // The feed server's port is known once it listens; its answers read it from then on.
+    std::atomic<quint16> feedPort = 0;
+    LocalHttpServer feedServer([&feedPort, location](const QByteArray &line) {
+        return feedServerHandler(QString(location).replace(QStringLiteral("{port}"), QString::number(feedPort)).toLatin1())(line);
+    });
+    feedPort = feedServer.port();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString cacheFolder = dir.filePath(QStringLiteral("pictures"));
 
     HtmlView view;
     view.setPictureSource(feedServer.baseUrl(), cacheFolder);
-    view.showHtml(pageWith(QStringLiteral("<img id=\"away\" src=\"%1moved-away.png\">"
-                                            "<img id=\"within\" src=\"%1moved-within.png\">")
-                                 .arg(feedServer.baseUrl())));
-    QTRY_VERIFY_WITH_TIMEOUT(isComplete(view, QStringLiteral("away")) && isComplete(view, QStringLiteral("within")),
-                             60000);
+    view.showHtml(pageWith(QStringLiteral("<img id=\"moved\" src=\"%1moved.png\">").arg(feedServer.baseUrl())));
+    QTRY_VERIFY_WITH_TIMEOUT(isComplete(view, QStringLiteral("moved")), 60000);
 
-    // A move within the base is followed; one to another host is not, and nothing is kept
-    // under the name that moved away.
-    QCOMPARE(naturalWidth(view, QStringLiteral("within")), 5);
-    QCOMPARE(naturalWidth(view, QStringLiteral("away")), 0);
+    // Only a move within the base is followed; nothing else is asked of either server, not
+    // even a handshake in another scheme, and nothing is kept under the name that moved away.
+    QCOMPARE(naturalWidth(view, QStringLiteral("moved")), followed ? 5 : 0);
+    QList<QByteArray> asked{"GET /reader/moved.png HTTP/1.1"};
+    if (followed)
+        asked.append("GET /reader/five.png HTTP/1.1");
+    QCOMPARE(feedServer.requestLines(), asked);
+    QCOMPARE(feedServer.notHttpConnections(), 0);
     QCOMPARE(otherHost.requestLines(), QList<QByteArray>());
-    QCOMPARE(QDir(cacheFolder).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(cacheFolder).entryList(QDir::Files).size(), followed ? 1 : 0);
 }
 
 void TestPageReach::shouldEndTricklingPictureWhileOthersLoad()
