@@ -20,8 +20,8 @@ using Verdict = RequestPolicy::Verdict;
 
 namespace {
 
-// The feed server: its one picture, a picture that moves to `movedTo`, and one that
-// trickles in at 1 KiB a second; anything else is missing.
+// The feed server: its one picture, a picture that moves to `movedTo`, and pictures that
+// trickle in at 1 KiB a second (slow.png, slow-1.png, ...); anything else is missing.
 LocalHttpServer::Handler feedServerHandler(const QByteArray &movedTo)
 {
     return [movedTo](const QByteArray &line) {
@@ -32,7 +32,7 @@ LocalHttpServer::Handler feedServerHandler(const QByteArray &movedTo)
         } else if (line.startsWith("GET /reader/moved.png ")) {
             response.status = 302;
             response.headers = {{"Location", movedTo}};
-        } else if (line.startsWith("GET /reader/slow.png ")) {
+        } else if (line.startsWith("GET /reader/slow")) {
             response.mode = LocalHttpServer::Response::Mode::Trickle;
             response.streamBytes = 1024 * 1024;
         } else {
@@ -93,6 +93,7 @@ private slots:
     void shouldFollowNoRedirectOutOfBase_data();
     void shouldFollowNoRedirectOutOfBase();
     void shouldEndTricklingPictureWhileOthersLoad();
+    void shouldShowPictureWhileSlowOnesHoldEveryConnection();
 };
 
 void TestPageReach::shouldTellLocalNetworkAddresses_data()
@@ -369,6 +370,35 @@ void TestPageReach::shouldEndTricklingPictureWhileOthersLoad()
     QTRY_VERIFY_WITH_TIMEOUT(isComplete(view, QStringLiteral("slow")), 60000);
     QCOMPARE(naturalWidth(view, QStringLiteral("slow")), 0);
     QVERIFY(feedServer.streamedBytes() < 1024 * 1024);
+}
+
+void TestPageReach::shouldShowPictureWhileSlowOnesHoldEveryConnection()
+{
+    LocalHttpServer feedServer(feedServerHandler({}));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    HtmlView view;
+    view.setPictureSource(feedServer.baseUrl(), dir.filePath(QStringLiteral("pictures")));
+    // On screen, as in the reader: the engine lets a hidden page have only three pictures on
+    // their way at once.
+    view.resize(400, 300);
+    view.show();
+    constexpr int SlowPictures = 7;
+    QString slow;
+    for (int i = 1; i <= SlowPictures; ++i)
+        slow += QStringLiteral("<img class=\"slow\" src=\"%1slow-%2.png\">").arg(feedServer.baseUrl()).arg(i);
+    view.showHtml(pageWith(slow));
+
+    // Once the slow pictures hold the six connections one client opens to a server, the page
+    // asks for one more picture, which does not wait for them...
+    QTRY_VERIFY_WITH_TIMEOUT(feedServer.requestLines().size() >= 6, 60000);
+    runPageScript(&view, QStringLiteral("document.body.insertAdjacentHTML('beforeend', "
+                                        "'<img id=\"five\" src=\"%1five.png\">')").arg(feedServer.baseUrl()));
+    QTRY_COMPARE_WITH_TIMEOUT(naturalWidth(view, QStringLiteral("five")), 5, 60000);
+    // ...while every slow one is still on its way, none cut off.
+    const QString slowOnTheirWay = QStringLiteral("[...document.querySelectorAll('.slow')].filter(p => !p.complete).length");
+    QCOMPARE(runPageScript(&view, slowOnTheirWay).toInt(), SlowPictures);
 }
 
 ZR_WEB_VIEW_TEST_MAIN(TestPageReach)
