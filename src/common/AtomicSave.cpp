@@ -196,10 +196,18 @@ bool isSaveCopyName(const QString &fileName, const QString &targetName)
 
 int removeStaleSaveCopies(const QString &path)
 {
-    const QFileInfo target(path);
-    return removeMatching(target.absolutePath(),
-                          QRegularExpression(QRegularExpression::anchoredPattern(
-                              copyNamePattern(QRegularExpression::escape(target.fileName())))));
+    const auto removeCopiesBeside = [](const QString &file) {
+        const QFileInfo target(file);
+        return removeMatching(target.absolutePath(),
+                              QRegularExpression(QRegularExpression::anchoredPattern(
+                                  copyNamePattern(QRegularExpression::escape(target.fileName())))));
+    };
+    // A save through a link makes its copy beside the file the link leads to, under that
+    // file's name; copies beside the link itself go too.
+    int removed = removeCopiesBeside(path);
+    if (const QString saved = savedFile(path); saved != path)
+        removed += removeCopiesBeside(saved);
+    return removed;
 }
 
 int removeStaleSaveCopiesIn(const QString &folder)

@@ -57,9 +57,10 @@ QString saveCopyPath(const QString &path);
 // Whether `fileName` is the name of a copy that saves of the file named `targetName` make.
 bool isSaveCopyName(const QString &fileName, const QString &targetName);
 
-// Removes the copies that interrupted saves of `path` left beside it: plain files named as
-// saveCopyPath names them, nothing else. A save is only ever interrupted by the end of the
-// process, so at start-up every such copy is stale. Returns how many went.
+// Removes the copies that interrupted saves of `path` left beside it, and, when `path` is a
+// link, beside the file it leads to: plain files named as saveCopyPath names them, nothing
+// else. A save is only ever interrupted by the end of the process, so at start-up every such
+// copy is stale. Returns how many went.
 int removeStaleSaveCopies(const QString &path);
 
 // The same for every file of a folder that only the reader writes in (the picture cache, the

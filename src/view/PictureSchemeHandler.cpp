@@ -19,6 +19,13 @@ constexpr int TransferTimeoutMs = 20'000;
 // A picture still arriving after this is dropped however steadily it trickles in, so a few
 // slow ones cannot keep the connections to the server for themselves.
 constexpr int PictureTimeLimitMs = 30'000;
+// The connections one network opens to a server. A request past them would wait inside it,
+// unseen, its time running; here it waits for a free connection instead.
+constexpr int ConnectionsPerNetwork = 6;
+// A picture still on its way after this is slow. When every connection is held by slow
+// ones, another network is made, up to the last of these.
+constexpr int SlowPictureMs = 2'000;
+constexpr size_t MaxNetworks = 4;
 // The bytes of the pictures one page keeps at hand for its further cards; past this a
 // picture is fetched again for each request.
 constexpr qint64 MaxPageAnswerBytes = 32LL * 1024 * 1024;
@@ -42,19 +49,18 @@ void replyWith(QWebEngineUrlRequestJob *job, const PictureCache::Picture &pictur
 PictureSchemeHandler::PictureSchemeHandler(QObject *parent)
     : QWebEngineUrlSchemeHandler(parent), m_timeLimitMs(PictureTimeLimitMs)
 {
-    // No disk cache and no cookies of its own: what is kept offline is the picture cache.
-    // Redirects are checked one by one (startDownload): a picture never comes from
-    // anywhere but under the base.
-    m_network.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    m_network.setTransferTimeout(TransferTimeoutMs);
+    m_slowCheck.setSingleShot(true);
+    connect(&m_slowCheck, &QTimer::timeout, this, &PictureSchemeHandler::sendWaiting);
 }
 
 PictureSchemeHandler::~PictureSchemeHandler()
 {
     // Downloads still running end silently: their jobs are no longer answered.
-    const auto replies = m_network.findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies)
-        reply->disconnect();
+    for (const auto &network : m_networks) {
+        const auto replies = network->findChildren<QNetworkReply *>();
+        for (QNetworkReply *reply : replies)
+            reply->disconnect();
+    }
 }
 
 QByteArray PictureSchemeHandler::schemeName()
@@ -117,9 +123,62 @@ void PictureSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
 
 void PictureSchemeHandler::startDownload(const QUrl &remote, QWebEngineUrlRequestJob *job)
 {
+    Download download;
+    download.page = m_page;
+    m_downloads.insert(remote, download);
+    m_waiting.append(remote);
+    waitFor(remote, job);
+    sendWaiting();
+}
+
+void PictureSchemeHandler::sendWaiting()
+{
+    while (!m_waiting.isEmpty()) {
+        QNetworkAccessManager *network = networkWithFreeConnection();
+        if (!network)
+            return;
+        send(m_waiting.takeFirst(), *network);
+    }
+}
+
+QNetworkAccessManager *PictureSchemeHandler::networkWithFreeConnection()
+{
+    // Every picture comes from the one server under the base: a network's downloads out are
+    // the connections it holds to it.
+    QHash<const QNetworkAccessManager *, int> connectionsHeld;
+    qint64 youngestMs = SlowPictureMs;
+    for (const Download &download : std::as_const(m_downloads)) {
+        if (download.reply) {
+            ++connectionsHeld[download.network];
+            youngestMs = qMin(youngestMs, download.sent.elapsed());
+        }
+    }
+    for (const auto &network : m_networks) {
+        if (connectionsHeld.value(network.get()) < ConnectionsPerNetwork)
+            return network.get();
+    }
+    // Past the last network, a download that ends makes room.
+    if (m_networks.size() >= MaxNetworks)
+        return nullptr;
+    if (youngestMs < SlowPictureMs) {
+        m_slowCheck.start(int(SlowPictureMs - youngestMs));
+        return nullptr;
+    }
+    auto network = std::make_unique<QNetworkAccessManager>();
+    // No disk cache and no cookies of its own: what is kept offline is the picture cache.
+    // Redirects are checked one by one (send): a picture never comes from anywhere but
+    // under the base.
+    network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    network->setTransferTimeout(TransferTimeoutMs);
+    m_networks.push_back(std::move(network));
+    return m_networks.back().get();
+}
+
+void PictureSchemeHandler::send(const QUrl &remote, QNetworkAccessManager &network)
+{
     QNetworkRequest request(remote);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply *reply = m_network.get(request);
+    QNetworkReply *reply = network.get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > MaxPictureBytes)
             reply->abort();
@@ -136,8 +195,10 @@ void PictureSchemeHandler::startDownload(const QUrl &remote, QWebEngineUrlReques
     });
     QTimer::singleShot(m_timeLimitMs, reply, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::finished, this, [this, reply, remote] { onDownloadFinished(reply, remote); });
-    m_downloads.insert(remote, Download{reply, {}, m_page});
-    waitFor(remote, job);
+    Download &download = m_downloads[remote];
+    download.reply = reply;
+    download.network = &network;
+    download.sent.start();
 }
 
 void PictureSchemeHandler::waitFor(const QUrl &remote, QWebEngineUrlRequestJob *job)
@@ -157,9 +218,14 @@ void PictureSchemeHandler::onJobGone(const QUrl &remote, QObject *job)
         return;
     QNetworkReply *reply = download->reply;
     m_downloads.erase(download);
+    if (!reply) {
+        m_waiting.removeOne(remote);
+        return;
+    }
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
+    sendWaiting();
 }
 
 void PictureSchemeHandler::onDownloadFinished(QNetworkReply *reply, const QUrl &remote)
@@ -170,6 +236,7 @@ void PictureSchemeHandler::onDownloadFinished(QNetworkReply *reply, const QUrl &
         return;
     const Download finished = *download;
     m_downloads.erase(download);
+    sendWaiting();
 
     const Answer answer = answerFromReply(*reply, remote);
     if (finished.page == m_page)

@@ -3,14 +3,17 @@
 #include "view/PictureCache.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkReply;
 
@@ -23,6 +26,10 @@ class QNetworkReply;
 // picture on its way wait for it, and a later one gets the answer already given, a missing
 // picture included (the engine itself asks again for a picture that failed, card after
 // card). A new page fetches its pictures afresh.
+//
+// A picture goes out only when a connection is free for it, and its time counts from then.
+// Pictures that trickle in never hold up the others: when every connection is held by a
+// slow one, the handler opens more (up to a fixed few), and the rest wait their turn here.
 class PictureSchemeHandler : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT
@@ -54,12 +61,20 @@ private:
     using Answer = std::optional<PictureCache::Picture>;
     struct Download
     {
-        QNetworkReply *reply = nullptr;
-        QList<QWebEngineUrlRequestJob *> jobs;  // every request waiting for it
-        quint64 page = 0;                       // the page it was started for
+        QNetworkReply *reply = nullptr;           // null while it waits to go out
+        QNetworkAccessManager *network = nullptr; // the one it went out on
+        QElapsedTimer sent;                       // since it went out
+        QList<QWebEngineUrlRequestJob *> jobs;    // every request waiting for it
+        quint64 page = 0;                         // the page it was started for
     };
 
     void startDownload(const QUrl &remote, QWebEngineUrlRequestJob *job);
+    // Sends the waiting downloads that a connection is free for, in the order asked.
+    void sendWaiting();
+    // A network with a connection free, made anew when every one is held by a slow
+    // picture; null when the waiting downloads must wait.
+    QNetworkAccessManager *networkWithFreeConnection();
+    void send(const QUrl &remote, QNetworkAccessManager &network);
     void waitFor(const QUrl &remote, QWebEngineUrlRequestJob *job);
     void onJobGone(const QUrl &remote, QObject *job);
     void onDownloadFinished(QNetworkReply *reply, const QUrl &remote);
@@ -70,9 +85,14 @@ private:
     std::unique_ptr<PictureCache> m_cache;
     QUrl m_base;
     QHash<QUrl, Download> m_downloads;
+    QList<QUrl> m_waiting;  // the downloads not sent yet, in the order asked
     QHash<QUrl, Answer> m_pageAnswers;  // the answers given for the current page
     qint64 m_pageAnswerBytes = 0;
     quint64 m_page = 0;
     int m_timeLimitMs;
-    QNetworkAccessManager m_network;
+    // Each with its own connections to the server and its own thread; the first is made for
+    // the first picture, any other only when the ones there are held by slow pictures.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> m_networks;
+    // Sends the waiting downloads once the youngest one out has become slow.
+    QTimer m_slowCheck;
 };

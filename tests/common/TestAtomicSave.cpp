@@ -263,6 +263,29 @@ private slots:
         QCOMPARE(fileBytes(real), QByteArray("new\n"));
         QCOMPARE(entriesOf(m_dir->filePath(QStringLiteral("mine"))), QStringList{QStringLiteral("Settings.ini")});
     }
+
+    // A save through the link makes its copy beside the file the link leads to, under that
+    // file's name: start-up removes one that a killed save left there, and nothing else.
+    void shouldRemoveCopiesBesideTheFileALinkLeadsTo()
+    {
+        const QString mine = m_dir->filePath(QStringLiteral("mine"));
+        QVERIFY(QDir().mkpath(mine));
+        const QString real = QDir(mine).filePath(QStringLiteral("Reader.ini"));
+        QVERIFY(saveFileAtomically(real, "old\n"));
+        makeEntry(real + QStringLiteral(".backup"), Entry::File);
+        QVERIFY(QFile::link(real, settingsPath()));
+
+        // Stands for a save the process was killed in: its copy stays where it was made.
+        AtomicSaveFile killed(settingsPath());
+        QVERIFY(killed.open());
+        QVERIFY(killed.write("new\n"));
+        QCOMPARE(QFileInfo(killed.copyPath()).dir(), QDir(mine));
+
+        QCOMPARE(removeStaleSaveCopies(settingsPath()), 1);
+        QCOMPARE(entriesOf(mine), (QStringList{QStringLiteral("Reader.ini"), QStringLiteral("Reader.ini.backup")}));
+        QCOMPARE(fileBytes(real), QByteArray("old\n"));
+        QVERIFY(QFileInfo(settingsPath()).isSymLink());
+    }
 #endif
 
     // A copy that cannot be read whole replaces nothing.

@@ -44,6 +44,7 @@ struct LocalHttpServer::Private
     mutable QMutex mutex;
     QList<QByteArray> requestLines;
     qint64 streamed = 0;
+    int notHttp = 0;
 
     // Runs `work` on the server thread and waits for it.
     template<typename Work>
@@ -74,6 +75,16 @@ struct LocalHttpServer::Private
             return;  // already answered; later bytes are ignored
         it.value() += socket->readAll();
         const QByteArray &request = it.value();
+        // Every HTTP request starts with its method in capitals.
+        if (!request.isEmpty() && !(request.front() >= 'A' && request.front() <= 'Z')) {
+            pending.erase(it);
+            {
+                QMutexLocker lock(&mutex);
+                ++notHttp;
+            }
+            socket->abort();
+            return;
+        }
         if (!request.contains("\r\n\r\n") && !request.contains("\n\n"))
             return;
 
@@ -233,6 +244,12 @@ qint64 LocalHttpServer::streamedBytes() const
 {
     QMutexLocker lock(&d->mutex);
     return d->streamed;
+}
+
+int LocalHttpServer::notHttpConnections() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->notHttp;
 }
 
 void LocalHttpServer::stop()

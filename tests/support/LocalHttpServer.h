@@ -47,6 +47,9 @@ public:
     QList<QByteArray> requestLines() const;
     // Bytes of body that Stream answers have handed to their sockets so far.
     qint64 streamedBytes() const;
+    // Connections whose first bytes were no HTTP request (a TLS handshake, say); each is
+    // closed at once.
+    int notHttpConnections() const;
     // Stops listening and closes open connections; later connections are refused.
     void stop();
 

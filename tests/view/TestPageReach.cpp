@@ -13,27 +13,26 @@
 #include <QWebEngineScriptCollection>
 #include <QtTest>
 
+#include <atomic>
+
 using Info = QWebEngineUrlRequestInfo;
 using Verdict = RequestPolicy::Verdict;
 
 namespace {
 
-// The feed server: its one picture, a picture that moves to another place, and one that
-// trickles in at 1 KiB a second; anything else is missing.
-LocalHttpServer::Handler feedServerHandler(const QByteArray &elsewhere)
+// The feed server: its one picture, a picture that moves to `movedTo`, and pictures that
+// trickle in at 1 KiB a second (slow.png, slow-1.png, ...); anything else is missing.
+LocalHttpServer::Handler feedServerHandler(const QByteArray &movedTo)
 {
-    return [elsewhere](const QByteArray &line) {
+    return [movedTo](const QByteArray &line) {
         LocalHttpServer::Response response;
         response.contentType = "image/png";
         if (line.startsWith("GET /reader/five.png ")) {
             response.body = pngBytes(5, 4);
-        } else if (line.startsWith("GET /reader/moved-away.png ")) {
+        } else if (line.startsWith("GET /reader/moved.png ")) {
             response.status = 302;
-            response.headers = {{"Location", elsewhere}};
-        } else if (line.startsWith("GET /reader/moved-within.png ")) {
-            response.status = 302;
-            response.headers = {{"Location", "/reader/five.png"}};
-        } else if (line.startsWith("GET /reader/slow.png ")) {
+            response.headers = {{"Location", movedTo}};
+        } else if (line.startsWith("GET /reader/slow")) {
             response.mode = LocalHttpServer::Response::Mode::Trickle;
             response.streamBytes = 1024 * 1024;
         } else {
@@ -91,8 +90,10 @@ private slots:
     void shouldReachNothingButFeedPictures_data();
     void shouldReachNothingButFeedPictures();
     void shouldGiveEveryPageTheReadersContentPolicy();
+    void shouldFollowNoRedirectOutOfBase_data();
     void shouldFollowNoRedirectOutOfBase();
     void shouldEndTricklingPictureWhileOthersLoad();
+    void shouldShowPictureWhileSlowOnesHoldEveryConnection();
 };
 
 void TestPageReach::shouldTellLocalNetworkAddresses_data()
@@ -300,28 +301,51 @@ void TestPageReach::shouldGiveEveryPageTheReadersContentPolicy()
     QCOMPARE(otherHost.requestLines(), QList<QByteArray>());
 }
 
+void TestPageReach::shouldFollowNoRedirectOutOfBase_data()
+{
+    // {port} is the feed server's port, {otherPort} the other host's.
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("another host") << QStringLiteral("http://127.0.0.1:{otherPort}/reader/a.png") << false;
+    QTest::newRow("another scheme") << QStringLiteral("https://127.0.0.1:{port}/reader/five.png") << false;
+    QTest::newRow("server file outside base") << QStringLiteral("/Settings.ini") << false;
+    QTest::newRow("server folder beside base") << QStringLiteral("/other/five.png") << false;
+    QTest::newRow("dots out of base") << QStringLiteral("../five.png") << false;
+    QTest::newRow("within base") << QStringLiteral("/reader/five.png") << true;
+}
+
 void TestPageReach::shouldFollowNoRedirectOutOfBase()
 {
+    QFETCH(QString, location);
+    QFETCH(bool, followed);
     LocalHttpServer otherHost(answerEverything);
-    LocalHttpServer feedServer(feedServerHandler((otherHost.baseUrl() + QStringLiteral("a.png")).toLatin1()));
+    location.replace(QStringLiteral("{otherPort}"), QString::number(otherHost.port()));
+    // The feed server's port is known once it listens; its answers read it from then on.
+    std::atomic<quint16> feedPort = 0;
+    LocalHttpServer feedServer([&feedPort, location](const QByteArray &line) {
+        return feedServerHandler(QString(location).replace(QStringLiteral("{port}"), QString::number(feedPort)).toLatin1())(line);
+    });
+    feedPort = feedServer.port();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString cacheFolder = dir.filePath(QStringLiteral("pictures"));
 
     HtmlView view;
     view.setPictureSource(feedServer.baseUrl(), cacheFolder);
-    view.showHtml(pageWith(QStringLiteral("<img id=\"away\" src=\"%1moved-away.png\">"
-                                            "<img id=\"within\" src=\"%1moved-within.png\">")
-                                 .arg(feedServer.baseUrl())));
-    QTRY_VERIFY_WITH_TIMEOUT(isComplete(view, QStringLiteral("away")) && isComplete(view, QStringLiteral("within")),
-                             60000);
+    view.showHtml(pageWith(QStringLiteral("<img id=\"moved\" src=\"%1moved.png\">").arg(feedServer.baseUrl())));
+    QTRY_VERIFY_WITH_TIMEOUT(isComplete(view, QStringLiteral("moved")), 60000);
 
-    // A move within the base is followed; one to another host is not, and nothing is kept
-    // under the name that moved away.
-    QCOMPARE(naturalWidth(view, QStringLiteral("within")), 5);
-    QCOMPARE(naturalWidth(view, QStringLiteral("away")), 0);
+    // Only a move within the base is followed; nothing else is asked of either server, not
+    // even a handshake in another scheme, and nothing is kept under the name that moved away.
+    QCOMPARE(naturalWidth(view, QStringLiteral("moved")), followed ? 5 : 0);
+    QList<QByteArray> asked{"GET /reader/moved.png HTTP/1.1"};
+    if (followed)
+        asked.append("GET /reader/five.png HTTP/1.1");
+    QCOMPARE(feedServer.requestLines(), asked);
+    QCOMPARE(feedServer.notHttpConnections(), 0);
     QCOMPARE(otherHost.requestLines(), QList<QByteArray>());
-    QCOMPARE(QDir(cacheFolder).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(cacheFolder).entryList(QDir::Files).size(), followed ? 1 : 0);
 }
 
 void TestPageReach::shouldEndTricklingPictureWhileOthersLoad()
@@ -346,6 +370,35 @@ void TestPageReach::shouldEndTricklingPictureWhileOthersLoad()
     QTRY_VERIFY_WITH_TIMEOUT(isComplete(view, QStringLiteral("slow")), 60000);
     QCOMPARE(naturalWidth(view, QStringLiteral("slow")), 0);
     QVERIFY(feedServer.streamedBytes() < 1024 * 1024);
+}
+
+void TestPageReach::shouldShowPictureWhileSlowOnesHoldEveryConnection()
+{
+    LocalHttpServer feedServer(feedServerHandler({}));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    HtmlView view;
+    view.setPictureSource(feedServer.baseUrl(), dir.filePath(QStringLiteral("pictures")));
+    // On screen, as in the reader: the engine lets a hidden page have only three pictures on
+    // their way at once.
+    view.resize(400, 300);
+    view.show();
+    constexpr int SlowPictures = 7;
+    QString slow;
+    for (int i = 1; i <= SlowPictures; ++i)
+        slow += QStringLiteral("<img class=\"slow\" src=\"%1slow-%2.png\">").arg(feedServer.baseUrl()).arg(i);
+    view.showHtml(pageWith(slow));
+
+    // Once the slow pictures hold the six connections one client opens to a server, the page
+    // asks for one more picture, which does not wait for them...
+    QTRY_VERIFY_WITH_TIMEOUT(feedServer.requestLines().size() >= 6, 60000);
+    runPageScript(&view, QStringLiteral("document.body.insertAdjacentHTML('beforeend', "
+                                        "'<img id=\"five\" src=\"%1five.png\">')").arg(feedServer.baseUrl()));
+    QTRY_COMPARE_WITH_TIMEOUT(naturalWidth(view, QStringLiteral("five")), 5, 60000);
+    // ...while every slow one is still on its way, none cut off.
+    const QString slowOnTheirWay = QStringLiteral("[...document.querySelectorAll('.slow')].filter(p => !p.complete).length");
+    QCOMPARE(runPageScript(&view, slowOnTheirWay).toInt(), SlowPictures);
 }
 
 ZR_WEB_VIEW_TEST_MAIN(TestPageReach)

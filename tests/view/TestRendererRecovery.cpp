@@ -176,6 +176,20 @@ private slots:
         QCOMPARE(view.rendererRecoveries(), 2);
     }
 
+    // The view's own pauses grow to one try a minute and stay there. The ends are told to the
+    // view as the engine tells them, so the test need not wait the pauses out.
+    void shouldPauseByItsOwnScheduleUpToOneTryAMinute()
+    {
+        HtmlView view;
+        showPage(view);
+        QList<int> pauses;
+        for (int end = 1; end <= 7; ++end) {
+            emit view.page()->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, SIGSEGV);
+            pauses.append(view.pendingRecoveryPauseMs());
+        }
+        QCOMPARE(pauses, (QList<int>{250, 1'000, 5'000, 30'000, 60'000, 60'000, 60'000}));
+    }
+
     void shouldShowNewPageWhileRecoveryWaits()
     {
         HtmlView view;
