@@ -9,6 +9,10 @@ namespace {
 
 // The sheet lives in the program's world for as long as the document does.
 const QString Sheet = QStringLiteral("window.zeltonNewsMarks");
+// What a marked card carries: a data attribute, which the engine matches card by card. A
+// selector that counts the body's children (:nth-child) makes it count each card's siblings
+// again for every card, which on a page of 20,000 cards takes seconds at every style change.
+const QString MarkAttribute = QStringLiteral("data-zelton-new");
 
 } // namespace
 
@@ -17,33 +21,29 @@ QString newsMarksScript(const QList<int> &cardIndexes, const QString &cardSelect
     QJsonArray indexes;
     for (const int index : cardIndexes)
         indexes.append(index);
-    return QStringLiteral(R"JS(((indexes, text, cardSelector) => {
+    return QStringLiteral(R"JS(((indexes, text, cardSelector, mark) => {
   const apply = () => {
-    const sheet = %1 || (%1 = new CSSStyleSheet());
+    if (!%1) {
+      %1 = new CSSStyleSheet();
+      %1.replaceSync(`[${mark}] { overflow: visible !important; }
+        [${mark}]::before {
+          content: ${JSON.stringify(text)}; position: absolute; z-index: 2000; top: -7px; left: 12px;
+          padding: 1px 7px; border-radius: 8px; background: #c62828; color: #ffffff;
+          font: bold 12px/16px Arial, Tahoma, sans-serif; letter-spacing: 0; box-shadow: 0 1px 2px rgba(0,0,0,.35);
+        }`);
+    }
     if (!document.body)
       return;
-    // The cards are boxes of the body; the rest are spacers and the offline mark. The
-    // selectors count the body's children, cards and spacers alike.
+    // The cards are boxes of the body; the rest are spacers and the offline mark.
     const wanted = new Set(indexes);
-    const selectors = [];
     let card = 0;
-    let child = 0;
     for (const box of document.body.children) {
-      ++child;
-      if (cardSelector && box.matches(cardSelector) && wanted.has(card++))
-        selectors.push(`body > :nth-child(${child})`);
+      const marked = !!cardSelector && box.matches(cardSelector) && wanted.has(card++);
+      if (marked !== box.hasAttribute(mark))
+        marked ? box.setAttribute(mark, '') : box.removeAttribute(mark);
     }
-    const rules = selectors.length
-      ? `${selectors.join(',\n')} { overflow: visible !important; }
-         ${selectors.map((selector) => selector + '::before').join(',\n')} {
-           content: ${JSON.stringify(text)}; position: absolute; z-index: 2000; top: -7px; left: 12px;
-           padding: 1px 7px; border-radius: 8px; background: #c62828; color: #ffffff;
-           font: bold 12px/16px Arial, Tahoma, sans-serif; letter-spacing: 0; box-shadow: 0 1px 2px rgba(0,0,0,.35);
-         }`
-      : '';
-    sheet.replaceSync(rules);
-    if (!document.adoptedStyleSheets.includes(sheet))
-      document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    if (!document.adoptedStyleSheets.includes(%1))
+      document.adoptedStyleSheets = [...document.adoptedStyleSheets, %1];
   };
   if (document.readyState === 'loading')
     document.addEventListener('DOMContentLoaded', apply, { once: true });
@@ -52,7 +52,7 @@ QString newsMarksScript(const QList<int> &cardIndexes, const QString &cardSelect
 })()JS")
                .arg(Sheet)
            + scriptValue(indexes) + QStringLiteral(", ") + scriptValue(Texts::NewMark) + QStringLiteral(", ")
-           + scriptValue(cardSelector) + QStringLiteral(");");
+           + scriptValue(cardSelector) + QStringLiteral(", ") + scriptValue(MarkAttribute) + QStringLiteral(");");
 }
 
 QString countNewsMarksScript()
