@@ -81,7 +81,7 @@ run() {
 for name in "${chosen[@]}"; do
     case "$name" in
         cycle-work) run cycle-work "$(feed 1000)" "$(feed 10000)" "$(feed 100000)" ;;
-        reload) run reload "$(feed 100)" "$(feed 1000)" "$(feed 5000)" ;;
+        reload) run reload --samples 21 "$(feed 100)" "$(feed 1000)" "$(feed 5000)" ;;
         memory) run memory --reloads 500 "$(feed 1000)" ;;
         visible-page) run visible-page "$(feed 5000)" "$(feed 20000)" 9 ;;
         responsiveness) run responsiveness "$(feed 1000)" ;;
