@@ -3,13 +3,36 @@
 #include <QDir>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-// Variables through which a user picks how Qt or the engine draws: any of them set, and the
-// reader leaves the choice to them.
-constexpr const char *UserChoices[] = {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND",
-                                       "QT_OPENGL", "QTWEBENGINE_CHROMIUM_FLAGS"};
+// Variables through which a user picks how Qt draws: any of them set, and the reader leaves
+// the choice to them.
+constexpr const char *UserChoices[] = {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_OPENGL"};
+constexpr char EngineFlags[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+constexpr char SoftwareFlags[] = "--disable-gpu --disable-gpu-compositing";
+
+// Whether the engine's flags say how it draws: a flag named by one of these words
+// ("--use-gl=egl", "--disable-gpu", "--ignore-gpu-blocklist"). Other flags, such as the
+// engine's logging, leave the choice to the reader.
+bool choosesEngineDrawing(const QString &flags)
+{
+    static const QStringList DrawingWords = {u"gpu"_s, u"gl"_s, u"angle"_s, u"vulkan"_s, u"webgl"_s,
+                                             u"rasterization"_s, u"rasterizer"_s, u"compositing"_s};
+    for (const QString &flag : flags.split(u' ', Qt::SkipEmptyParts)) {
+        if (!flag.startsWith(u"--"))
+            continue;
+        const QStringList words = flag.mid(2).section(u'=', 0, 0).split(u'-');
+        for (const QString &word : words) {
+            if (DrawingWords.contains(word))
+                return true;
+        }
+    }
+    return false;
+}
 
 bool hasRenderNode(const QString &deviceFolder)
 {
@@ -25,6 +48,8 @@ GraphicsPath chooseGraphicsPath(const std::function<QString(const char *)> &vari
         if (!variable(name).isEmpty())
             return GraphicsPath::Toolkit;
     }
+    if (choosesEngineDrawing(variable(EngineFlags)))
+        return GraphicsPath::Toolkit;
     return hasRenderNode(deviceFolder) ? GraphicsPath::Toolkit : GraphicsPath::Software;
 #else
     // Elsewhere the system's own drivers draw, with or without a graphics card.
@@ -41,5 +66,11 @@ void useGraphicsPath(GraphicsPath path)
     // No OpenGL integration on X11, so not even the engine's GPU thread loads Mesa.
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-gpu-compositing");
+    qputenv(EngineFlags, withSoftwareDrawing(qgetenv(EngineFlags)));
+}
+
+QByteArray withSoftwareDrawing(const QByteArray &flags)
+{
+    const QByteArray kept = flags.trimmed();
+    return kept.isEmpty() ? QByteArray(SoftwareFlags) : kept + ' ' + SoftwareFlags;
 }

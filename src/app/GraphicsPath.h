@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -11,11 +12,15 @@ enum class GraphicsPath {
 };
 
 // The software path where the machine has no graphics device to draw with (no render node in
-// `deviceFolder`) and the user has not chosen a path of their own through Qt's or the engine's
-// variables (`variable` gives a variable's value). Without a device, OpenGL is Mesa's software
+// `deviceFolder`) and the user has not chosen a path of their own through Qt's variables or
+// the engine's flags (`variable` gives a variable's value). Engine flags that say nothing of
+// drawing, such as its logging, are no such choice. Without a device, OpenGL is Mesa's software
 // renderer: some 60 MiB of code in the reader's process and every frame rasterised twice.
 GraphicsPath chooseGraphicsPath(const std::function<QString(const char *)> &variable,
                                 const QString &deviceFolder = QStringLiteral("/dev/dri"));
 
 // Sets the process up for `path`; must run before the application object is made.
 void useGraphicsPath(GraphicsPath path);
+
+// The engine's flags `flags` with those of the software path added; the user's own stay.
+QByteArray withSoftwareDrawing(const QByteArray &flags);
