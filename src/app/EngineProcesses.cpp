@@ -24,7 +24,13 @@ QByteArray withRendererStart(const QByteArray &flags, bool sandboxOff)
 {
     if (!sandboxOff || holdsFlag(flags, NoZygote))
         return flags;
-    return flags.trimmed().isEmpty() ? QByteArray(NoZygote) : flags.trimmed() + ' ' + NoZygote;
+    return withEngineFlags(flags, NoZygote);
+}
+
+QByteArray withEngineFlags(const QByteArray &flags, const QByteArray &added)
+{
+    const QByteArray kept = flags.trimmed();
+    return kept.isEmpty() ? added : kept + ' ' + added;
 }
 
 void chooseRendererStart()

@@ -18,6 +18,9 @@ bool isEngineSandboxOff(const std::function<QString(const char *)> &variable);
 // accepts only without a sandbox).
 QByteArray withRendererStart(const QByteArray &flags, bool sandboxOff);
 
+// The engine's flags `flags` with `added` after them; the flags given stay.
+QByteArray withEngineFlags(const QByteArray &flags, const QByteArray &added);
+
 // Sets QTWEBENGINE_CHROMIUM_FLAGS for the renderer start above; must run before the
 // application object is made, and after every other change to the engine's variables.
 void chooseRendererStart();

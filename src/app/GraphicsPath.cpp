@@ -1,5 +1,7 @@
 #include "app/GraphicsPath.h"
 
+#include "app/EngineProcesses.h"
+
 #include <QDir>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -71,6 +73,5 @@ void useGraphicsPath(GraphicsPath path)
 
 QByteArray withSoftwareDrawing(const QByteArray &flags)
 {
-    const QByteArray kept = flags.trimmed();
-    return kept.isEmpty() ? QByteArray(SoftwareFlags) : kept + ' ' + SoftwareFlags;
+    return withEngineFlags(flags, SoftwareFlags);
 }

@@ -198,11 +198,8 @@ private slots:
                                  RunBoundMs);
         QVERIFY2(reader.state() == QProcess::Running, reader.readAllStandardError().constData());
         QList<QByteArrayList> helpers;
-        QByteArrayList commandLines;
-        for (qint64 helper : descendants(reader.processId())) {
+        for (qint64 helper : descendants(reader.processId()))
             helpers << processArguments(helper);
-            commandLines << helpers.constLast().join(' ');
-        }
         const auto ofType = [&](const QByteArray &type) {
             QList<QByteArrayList> found;
             for (const QByteArrayList &arguments : std::as_const(helpers)) {
@@ -212,6 +209,9 @@ private slots:
             return found;
         };
         const QList<QByteArrayList> renderers = ofType("renderer");
+        QByteArrayList commandLines;
+        for (const QByteArrayList &arguments : std::as_const(helpers))
+            commandLines << arguments.join(' ');
         QVERIFY2(renderers.size() == 1 && renderers.first().contains("--no-zygote") && ofType("zygote").isEmpty(),
                  commandLines.join('\n').constData());
     }
