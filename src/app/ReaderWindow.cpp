@@ -42,6 +42,8 @@ ReaderWindow::ReaderWindow(ReaderConfig config, QWidget *parent)
     if (!m_config.idPrompt)
         m_config.idPrompt = [this] { return askForOrganizationId(this); };
     m_cycle = std::make_unique<RefreshCycle>(static_cast<RefreshHost &>(*this), m_config.paths, m_config.baseUrl);
+    removeStaleFiles();
+    requestFirstFeed();
     buildDesign();
     m_newsWatch = new NewsWatch(this, m_view, m_config.paths.seenNewsFile());
     startUp();
@@ -103,6 +105,28 @@ void ReaderWindow::buildCommands()
     connect(m_refreshTimer, &QTimer::timeout, this, &ReaderWindow::refreshTimerFired);
 }
 
+void ReaderWindow::removeStaleFiles()
+{
+    // A save interrupted when the process ended leaves its copy beside the file; none is
+    // running now, so every such copy is stale. Only the copies' own names are removed: the
+    // user's files beside ours and the temporary feed files in tmp/ stay. This runs before
+    // anything of this process saves, the first feed's download included.
+    removeStaleSaveCopies(m_settings.path());
+    removeStaleSaveCopies(m_config.paths.offlineCopy());
+    removeStaleSaveCopiesIn(m_config.paths.workFolder());
+    removeStaleSaveCopiesIn(m_config.paths.pictureCache());
+}
+
+void ReaderWindow::requestFirstFeed()
+{
+    // Making the view starts the web engine, the longest step of the window's making: the
+    // first feed downloads meanwhile instead of after it. Without a stored ID the first
+    // cycle asks for the feed once the user has given one.
+    const QString organizationId = m_settings.readString(SettingsKeys::Id, QString());
+    if (!organizationId.isEmpty() && ensureWorkFolder(m_config.paths))
+        m_cycle->prefetch(organizationId, Texts::Version);
+}
+
 void ReaderWindow::startUp()
 {
     if (!ensureWorkFolder(m_config.paths))
@@ -114,13 +138,6 @@ void ReaderWindow::startUp()
 
     // Without the browser emulation value the reader still works: say so and go on.
     guarded([] { writeBrowserEmulationValue(); });
-    // A save interrupted when the process ended leaves its copy beside the file; none is
-    // running now, so every such copy is stale. Only the copies' own names are removed: the
-    // user's files beside ours and the temporary feed files in tmp/ stay.
-    removeStaleSaveCopies(m_settings.path());
-    removeStaleSaveCopies(m_config.paths.offlineCopy());
-    removeStaleSaveCopiesIn(m_config.paths.workFolder());
-    removeStaleSaveCopiesIn(m_config.paths.pictureCache());
 
     guarded([this] {
         m_state.organizationId = m_settings.readString(SettingsKeys::Id, QString());

@@ -56,6 +56,8 @@ private:
     void buildViewPanel(QVBoxLayout *layout);
     void buildCommands();
 
+    void removeStaleFiles();
+    void requestFirstFeed();
     void startUp();
     void windowActivated();
     void storeGeometry();

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -61,28 +62,33 @@ QNetworkAccessManager *sharedManager()
     return shared;
 }
 
+} // namespace
+
 // One download on the calling thread; the network manager moves the bytes on a thread of
 // its own, and the wait processes every event but the user's input.
-class DownloadJob
+class FeedTransfer::Job
 {
 public:
-    DownloadJob(const QString &url, const QString &targetPath, const DownloadLimits &limits)
+    Job(const QString &url, const QString &targetPath, const DownloadLimits &limits)
         : m_url(url), m_file(targetPath), m_limits(limits)
     {
     }
 
-    IoResult<> run()
+    // Sends the request. The network thread takes the answer from then on, up to the read
+    // buffer's bound, whatever the calling thread does meanwhile.
+    void start()
     {
         // Written to a hidden copy beside the target (AtomicSaveFile); only commit() makes the
         // file appear, so a failure never leaves a partial feed at the target path.
-        if (auto opened = m_file.open(); !opened)
-            return opened;
+        if (auto opened = m_file.open(); !opened) {
+            m_openFailure = IoError{opened.error()};
+            return;
+        }
 
-        std::unique_ptr<QNetworkAccessManager> ownManager;
         QNetworkAccessManager *manager = sharedManager();
         if (!manager) {
-            ownManager = std::make_unique<QNetworkAccessManager>();
-            manager = ownManager.get();
+            m_ownManager = std::make_unique<QNetworkAccessManager>();
+            manager = m_ownManager.get();
         }
         QNetworkRequest request(wireUrl(m_url));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -95,62 +101,63 @@ public:
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 
-        QEventLoop loop;
-        QTimer idle;
-        QTimer total;
-        idle.setSingleShot(true);
-        total.setSingleShot(true);
-
-        const std::unique_ptr<QNetworkReply> reply(manager->get(request));
-        m_reply = reply.get();
+        m_idle.setSingleShot(true);
+        m_total.setSingleShot(true);
+        m_reply.reset(manager->get(request));
         // Without a bound the network thread reads the whole body ahead of us, whatever
         // its size; bounded, it waits until store() has taken what it holds.
         m_reply->setReadBufferSize(ReadBufferBytes);
-        const auto fail = [this](const QString &why) {
-            if (m_failure.isEmpty())
-                m_failure = why;
-            m_reply->abort();
-        };
-        QObject::connect(&idle, &QTimer::timeout, [&] {
+        QObject::connect(&m_idle, &QTimer::timeout, [this] {
             fail(QStringLiteral("no data for %1 ms").arg(m_limits.idleTimeoutMs));
         });
-        QObject::connect(&total, &QTimer::timeout, [&] {
+        QObject::connect(&m_total, &QTimer::timeout, [this] {
             fail(QStringLiteral("not done within %1 ms").arg(m_limits.totalTimeoutMs));
         });
-        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, [&] {
-            idle.start();
+        QObject::connect(m_reply.get(), &QNetworkReply::metaDataChanged, [this] {
+            m_idle.start();
             if (!acceptSize())
                 fail(QStringLiteral("larger than %1 bytes").arg(m_limits.maxBytes));
         });
-        QObject::connect(m_reply, &QNetworkReply::redirected, [&] { idle.start(); });
+        QObject::connect(m_reply.get(), &QNetworkReply::redirected, [this] { m_idle.start(); });
         // A certificate the system's store does not vouch for (or one for another host) fails
         // the download like an unreachable server; nothing here ever ignores it.
-        QObject::connect(m_reply, &QNetworkReply::sslErrors, [&](const QList<QSslError> &errors) {
+        QObject::connect(m_reply.get(), &QNetworkReply::sslErrors, [this](const QList<QSslError> &errors) {
             fail(errors.isEmpty() ? QStringLiteral("TLS error") : errors.first().errorString());
         });
-        QObject::connect(m_reply, &QNetworkReply::readyRead, [&] {
-            idle.start();
+        QObject::connect(m_reply.get(), &QNetworkReply::readyRead, [this] {
+            m_idle.start();
             if (!m_failure.isEmpty())
                 return;
             if (auto stored = store(); !stored)
                 fail(stored.error());
         });
-        QObject::connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(m_reply.get(), &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
 
-        idle.start(m_limits.idleTimeoutMs);
-        total.start(m_limits.totalTimeoutMs);
+        m_idle.start(m_limits.idleTimeoutMs);
+        m_total.start(m_limits.totalTimeoutMs);
+    }
+
+    // Waits for the end of the transfer; the file is in place when it succeeded.
+    IoResult<> wait()
+    {
+        if (m_openFailure)
+            return *m_openFailure;
         // While the download runs the window goes on repainting and following the window
         // manager, so a slow or stalled server never freezes it. The user's input (and a
         // close request) waits in the queue until the refresh cycle pumps it next.
         if (!m_reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-        IoResult<> result = finish();
-        m_reply = nullptr;
-        return result;
+            m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return finish();
     }
 
 private:
+    void fail(const QString &why)
+    {
+        if (m_failure.isEmpty())
+            m_failure = why;
+        m_reply->abort();
+    }
+
     // A declared length over the limit fails before the body is read.
     bool acceptSize() const
     {
@@ -192,14 +199,37 @@ private:
     QString m_url;
     AtomicSaveFile m_file;
     DownloadLimits m_limits;
-    QNetworkReply *m_reply = nullptr;
+    std::optional<IoError> m_openFailure;  // why the target's copy could not be made
+    // Declared before the reply, so the reply (which may still report to them) goes first.
+    QEventLoop m_loop;
+    QTimer m_idle;
+    QTimer m_total;
+    std::unique_ptr<QNetworkAccessManager> m_ownManager;  // off the application's thread only
+    std::unique_ptr<QNetworkReply> m_reply;
     qint64 m_received = 0;
     QString m_failure;  // why the transfer was ended early; empty while it was not
 };
 
-} // namespace
+FeedTransfer::FeedTransfer(const QString &url, const QString &targetPath, const DownloadLimits &limits)
+    : m_url(url)
+    , m_targetPath(targetPath)
+    , m_job(std::make_unique<Job>(url, targetPath, limits))
+{
+    m_job->start();
+}
+
+FeedTransfer::~FeedTransfer() = default;
+
+IoResult<> FeedTransfer::wait()
+{
+    if (!m_job)
+        return ioError(m_url, QStringLiteral("waited for twice"));
+    IoResult<> result = m_job->wait();
+    m_job.reset();
+    return result;
+}
 
 IoResult<> downloadFeed(const QString &url, const QString &targetPath, const DownloadLimits &limits)
 {
-    return DownloadJob(url, targetPath, limits).run();
+    return FeedTransfer(url, targetPath, limits).wait();
 }

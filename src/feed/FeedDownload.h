@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Limits of one feed download. The defaults are the reader's; tests shorten them.
 struct DownloadLimits
 {
@@ -21,3 +23,28 @@ struct DownloadLimits
 // succeeds. A failed download leaves no file at
 // `targetPath`. Spaces go on the wire as %20 and "#" as %23; everything else as given.
 IoResult<> downloadFeed(const QString &url, const QString &targetPath, const DownloadLimits &limits = {});
+
+// A download that starts when it is made and is waited for later: the request goes out at
+// once, and the network thread takes the answer (as much as its read buffer holds) while the
+// calling thread does other work, such as starting the web engine. wait() ends it with what
+// downloadFeed returns. A transfer dropped without a wait is cancelled and leaves no file.
+class FeedTransfer
+{
+public:
+    FeedTransfer(const QString &url, const QString &targetPath, const DownloadLimits &limits = {});
+    ~FeedTransfer();
+    FeedTransfer(const FeedTransfer &) = delete;
+    FeedTransfer &operator=(const FeedTransfer &) = delete;
+
+    const QString &url() const { return m_url; }
+    const QString &targetPath() const { return m_targetPath; }
+
+    // Waits as downloadFeed does; once only.
+    IoResult<> wait();
+
+private:
+    class Job;
+    QString m_url;
+    QString m_targetPath;
+    std::unique_ptr<Job> m_job;
+};

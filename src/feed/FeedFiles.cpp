@@ -50,12 +50,13 @@ bool fileExists(const QString &path)
 }
 
 FeedSource obtainFeedFile(const ReaderPaths &paths, const QString &feedUrl, QString &tempFeedPath,
-                          const DownloadLimits &limits)
+                          const DownloadLimits &limits, std::unique_ptr<FeedTransfer> started)
 {
-    tempFeedPath = makeTempFeedPath(paths);
+    tempFeedPath = started ? started->targetPath() : makeTempFeedPath(paths);
     FeedSource source = FeedSource::Server;
 
-    if (const auto downloaded = downloadFeed(feedUrl, tempFeedPath, limits); !downloaded) {
+    const auto downloaded = started ? started->wait() : downloadFeed(feedUrl, tempFeedPath, limits);
+    if (!downloaded) {
         // The user sees the offline copy or the message that there is no connection; the
         // reason stays in the log.
         qWarning().noquote() << "Feed not downloaded:" << downloaded.error();

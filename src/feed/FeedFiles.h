@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 struct DownloadLimits;
+class FeedTransfer;
 
 // The request of one refresh cycle: base address + "xml.php?id=" + ID + the fixed user,
 // application and version pieces, nothing escaped.
@@ -33,8 +35,10 @@ enum class FeedSource {
 
 // Makes `tempFeedPath`, downloads the feed into it or falls back to the offline copy.
 // Throws ReaderError with the message for the user when there is no feed to read.
+// `started`, when given, is the download of `feedUrl` sent ahead (see RefreshCycle::prefetch):
+// its target becomes `tempFeedPath` and it is waited for instead of a new request.
 FeedSource obtainFeedFile(const ReaderPaths &paths, const QString &feedUrl, QString &tempFeedPath,
-                    const DownloadLimits &limits);
+                          const DownloadLimits &limits, std::unique_ptr<FeedTransfer> started = {});
 
 // Replaces the offline copy by the temporary file atomically, so the last good feed is
 // never lost or half-written: a second name of the (committed, whole) temporary file is

@@ -45,6 +45,12 @@ RefreshCycle::RefreshCycle(RefreshHost &host, ReaderPaths paths, QString baseUrl
 {
 }
 
+void RefreshCycle::prefetch(const QString &organizationId, const QString &version)
+{
+    m_prefetched = std::make_unique<FeedTransfer>(buildFeedUrl(m_baseUrl, organizationId, version),
+                                                  makeTempFeedPath(m_paths), m_limits);
+}
+
 RefreshCycle::Run RefreshCycle::refresh(const ReaderChoices &choices)
 {
     // A timer tick can fall due while this cycle pumps events; a second cycle would
@@ -112,7 +118,10 @@ FeedSource RefreshCycle::fetch(const ReaderChoices &choices)
     m_previousDocument = std::exchange(m_document, FeedDocument());
     m_host.pumpEvents();
     const QString feedUrl = buildFeedUrl(m_baseUrl, choices.organizationId, choices.version);
-    return obtainFeedFile(m_paths, feedUrl, m_tempFeedPath, m_limits);
+    std::unique_ptr<FeedTransfer> prefetched = std::move(m_prefetched);
+    if (prefetched && prefetched->url() != feedUrl)
+        prefetched.reset();  // cancelled; it leaves no file
+    return obtainFeedFile(m_paths, feedUrl, m_tempFeedPath, m_limits, std::move(prefetched));
 }
 
 bool RefreshCycle::isShownAlready(const ReaderChoices &choices, const QByteArray &feedDigest) const

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 
 // One refresh cycle: fetch, parse, walk the items and the organization info, build the
 // pages and hand them with the refilled group list to the window (the walks and the pages
@@ -30,6 +32,12 @@ public:
     // file until it ends.
     Run refresh(const ReaderChoices &choices);
     bool isRunning() const { return m_running; }
+
+    // Sends the request of the next cycle ahead of it, for the organization `organizationId`
+    // and the program's `version`: at start-up the first feed then downloads while the
+    // window and its web engine are made. The next cycle takes the answer when it asks for
+    // the same feed, and drops it otherwise.
+    void prefetch(const QString &organizationId, const QString &version);
 
     const FeedDocument &document() const { return m_document; }
     void setDownloadLimits(const DownloadLimits &limits) { m_limits = limits; }
@@ -57,6 +65,7 @@ private:
     FeedDocument m_document;
     FeedDocument m_previousDocument;  // the last cycle's, until this cycle's page is shown
     QString m_tempFeedPath;
+    std::unique_ptr<FeedTransfer> m_prefetched;
     bool m_running = false;
 
     // What the shown page was built from: the downloaded feed's digest and the choices.

@@ -104,9 +104,15 @@ private slots:
 
     void shouldUseStoredIdWithoutAsking()
     {
+        const qsizetype before = m_server.requestLines().size();
         Reader reader(m_server.baseUrl(), {{SettingsKeys::Id, QStringLiteral("spolek")}});
         QCOMPARE(reader.asked, 0);
         QCOMPARE(reader.window->state().organizationId, QStringLiteral("spolek"));
+        // The request sent while the window was made is the first cycle's only one.
+        QCOMPARE(m_server.requestLines().mid(before),
+                 QList<QByteArray>{"GET /reader/xml.php?id=spolek&user=DELPHI%20-%20Vymazano&aplikace=DELPHI&verze=1.50 HTTP/1.1"});
+        QVERIFY(reader.window->view()->hasDocument());
+        QCOMPARE(QDir(reader.dir.filePath(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void shouldStartWithDefaults()

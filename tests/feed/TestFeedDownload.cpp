@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -64,6 +66,8 @@ private slots:
     void shouldSendRequestTextAsGiven();
     void shouldKeepCallerResponsiveWhileWaiting();
     void shouldWriteUnderACopyNameOfItsOwnWhileDownloading();
+    void shouldSendTransferRequestBeforeItIsWaitedFor();
+    void shouldLeaveNothingOfATransferDroppedUnwaited();
 
 private:
     // Only the target may be left in the folder: no partial or temporary file.
@@ -338,6 +342,46 @@ void TestFeedDownload::shouldWriteUnderACopyNameOfItsOwnWhileDownloading()
     QVERIFY2(isSaveCopyName(during.first(), QStringLiteral("feed.xml")), qPrintable(during.first()));
     QCOMPARE(folderEntries(), QStringList{QStringLiteral("feed.xml")});
     QCOMPARE(fileBytes(m_target), QByteArray("<a/>"));
+}
+
+void TestFeedDownload::shouldSendTransferRequestBeforeItIsWaitedFor()
+{
+    const QByteArray body = QByteArray("<a>feed</a>").repeated(100'000);
+    LocalHttpServer server(LocalHttpServer::answering(body));
+
+    FeedTransfer transfer(server.baseUrl() + QStringLiteral("xml.php?id=1"), m_target);
+    // This thread processes no event until the wait, as while the web engine starts: the
+    // request is on the wire all the same.
+    const QDeadlineTimer bound(15'000);
+    while (server.requestLines().isEmpty() && !bound.hasExpired())
+        QThread::msleep(2);
+    QCOMPARE(server.requestLines(), QList<QByteArray>{"GET /reader/xml.php?id=1 HTTP/1.1"});
+    QVERIFY(!QFile::exists(m_target));
+
+    QVERIFY(transfer.wait());
+    QCOMPARE(fileBytes(m_target), body);
+    QCOMPARE(folderEntries(), QStringList{QStringLiteral("feed.xml")});
+    QVERIFY(!transfer.wait());  // once only
+    QCOMPARE(server.requestLines().size(), 1);
+}
+
+void TestFeedDownload::shouldLeaveNothingOfATransferDroppedUnwaited()
+{
+    // The server answers only once the transfer is gone.
+    std::atomic<bool> dropped = false;
+    LocalHttpServer server([&](const QByteArray &) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!dropped && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        return answer(200, "<a/>");
+    });
+    {
+        FeedTransfer transfer(server.baseUrl() + QStringLiteral("xml.php?id=1"), m_target);
+        QTRY_COMPARE(server.requestLines().size(), 1);
+        QCOMPARE(folderEntries().size(), 1);  // its copy, being written
+    }
+    dropped = true;
+    QCOMPARE(folderEntries(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFeedDownload)

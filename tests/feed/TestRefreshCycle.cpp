@@ -112,10 +112,10 @@ private:
         explicit Fixture(QByteArray body, int status = 200)
             : served(std::move(body))
             , servedStatus(status)
-            , server([this](const QByteArray &) {
+            , server([this](const QByteArray &requestLine) {
                 LocalHttpServer::Response response;
                 response.status = servedStatus;
-                response.body = served;
+                response.body = bodyFor ? bodyFor(requestLine) : served;
                 return response;
             })
             , paths(dir.path())
@@ -161,6 +161,8 @@ private:
 
         QByteArray served;
         int servedStatus;
+        // Answers by the request, in place of `served`; set before the first request.
+        std::function<QByteArray(const QByteArray &requestLine)> bodyFor;
         QTemporaryDir dir;
         LocalHttpServer server;
         ReaderPaths paths;
@@ -185,6 +187,54 @@ private:
     }
 
 private slots:
+    // The first feed is asked for while the window is made: a cycle that asks for the same
+    // feed takes that answer, one that asks for another drops it without a trace, and one
+    // whose request sent ahead failed goes on as after a failed download.
+    void shouldTakeTheFeedRequestedAhead_data()
+    {
+        QTest::addColumn<QString>("aheadId");
+        QTest::addColumn<bool>("serverUp");
+        QTest::addColumn<QStringList>("requestedIds");
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("the same feed") << "demo" << true << QStringList{"demo"} << false;
+        QTest::newRow("another organization's") << "jiny" << true << QStringList{"jiny", "demo"} << false;
+        QTest::newRow("no server") << "demo" << false << QStringList{} << true;
+    }
+    void shouldTakeTheFeedRequestedAhead()
+    {
+        QFETCH(QString, aheadId);
+        QFETCH(bool, serverUp);
+        QFETCH(QStringList, requestedIds);
+        QFETCH(bool, offline);
+        Fixture f(GoodFeed);
+        f.bodyFor = [](const QByteArray &requestLine) {
+            return requestLine.contains("id=jiny&")
+                ? FeedBuilder().add(item(QStringLiteral("Jiný"), QStringLiteral("Sport"), QStringLiteral("Cizí"))).add(Info).bytes()
+                : GoodFeed;
+        };
+        writeFile(f.paths.offlineCopy(), GoodFeed);
+        if (!serverUp)
+            f.server.stop();
+
+        f.cycle.prefetch(aheadId, QStringLiteral("1.50"));
+        if (serverUp)
+            QTRY_COMPARE(f.server.requestLines().size(), 1);  // sent before the cycle
+        f.run();
+
+        QCOMPARE(f.host.messages, QStringList());
+        QCOMPARE(f.host.pages.size(), 1);
+        QVERIFY(f.host.pages.first().contains(QStringLiteral("Závod")));
+        QVERIFY(!f.host.pages.first().contains(QStringLiteral("Cizí")));
+        QCOMPARE(f.host.outcome.offline, offline);
+        QStringList sentIds;
+        for (const QByteArray &line : f.server.requestLines())
+            sentIds << QString::fromLatin1(line.mid(line.indexOf("id=") + 3).split('&').first());
+        QCOMPARE(sentIds, requestedIds);
+        // Neither the answer taken nor the one dropped leaves a file or a copy behind.
+        QCOMPARE(QDir(f.paths.workFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(f.host.toolbarEnabled);
+    }
+
     void shouldCompleteCycleAndShowNewsPage()
     {
         Fixture f(GoodFeed);
