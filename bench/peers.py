@@ -563,9 +563,11 @@ def measure(args, logs):
         within = reader[key] <= factor * peer and (bound is None or reader[key] <= bound)
         goal = (f"{bound:g}&" if bound is not None else "") + (f"{factor:g}x" if factor != 1 else "") \
             + peer_name.replace(" ", "-")
-        print(f"RESULT peers/{key} {reader[key]:.3f} goal <= {goal} : {'ok' if within else 'OVER'}"
-              f" best peer {best_name.replace(' ', '-')} {best:.3f} ratio {reader[key] / best:.2f}"
-              if best else f"RESULT peers/{key} {reader[key]:.3f} goal <= {goal} : {'ok' if within else 'OVER'}")
+        # The ratio to the peer the goal names, and to the best peer where that is another.
+        against_text = f" peer {peer_name.replace(' ', '-')} {peer:.3f} ratio {reader[key] / peer:.2f}" if peer else ""
+        if best_name != peer_name and best:
+            against_text += f"; best peer {best_name.replace(' ', '-')} {best:.3f} ratio {reader[key] / best:.2f}"
+        print(f"RESULT peers/{key} {reader[key]:.3f} goal <= {goal} : {'ok' if within else 'OVER'}{against_text}")
     return 0
 
 
