@@ -131,7 +131,13 @@ public:
             if (auto stored = store(); !stored)
                 fail(stored.error());
         });
-        QObject::connect(m_reply.get(), &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
+        QObject::connect(m_reply.get(), &QNetworkReply::finished, &m_loop, [this] {
+            // The answer is whole: the limits are for a transfer under way, not for how late
+            // the caller comes to wait for it.
+            m_idle.stop();
+            m_total.stop();
+            m_loop.quit();
+        });
 
         m_idle.start(m_limits.idleTimeoutMs);
         m_total.start(m_limits.totalTimeoutMs);

@@ -235,6 +235,27 @@ private slots:
         QVERIFY(f.host.toolbarEnabled);
     }
 
+    // A message box at start-up can hold the first cycle back while the feed asked for
+    // ahead has long arrived: the download's limits must not fail it meanwhile.
+    void shouldTakeTheFeedRequestedAheadHoweverLateTheCycleComes()
+    {
+        Fixture f(GoodFeed);
+        DownloadLimits limits;
+        limits.idleTimeoutMs = 500;
+        limits.totalTimeoutMs = 1000;
+        f.cycle.setDownloadLimits(limits);
+
+        f.cycle.prefetch(QStringLiteral("demo"), QStringLiteral("1.50"));
+        QTRY_COMPARE(f.server.requestLines().size(), 1);
+        QTest::qWait(2 * limits.totalTimeoutMs);  // events go on, as under a box
+        f.run();
+
+        QCOMPARE(f.host.messages, QStringList());
+        QVERIFY(!f.host.outcome.offline);
+        QVERIFY(f.host.outcome.pages.main.contains(QStringLiteral("Závod")));
+        QCOMPARE(f.server.requestLines().size(), 1);
+    }
+
     void shouldCompleteCycleAndShowNewsPage()
     {
         Fixture f(GoodFeed);
