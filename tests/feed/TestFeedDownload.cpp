@@ -28,6 +28,18 @@ Response answer(int status, const QByteArray &body)
     return response;
 }
 
+// A server's handler that answers "<a/>" only once `go` is set (at the latest after 15 s), as a
+// slow server would: the test sets it at the moment it has looked at what it needs.
+LocalHttpServer::Handler answerOnceSet(const std::atomic<bool> &go)
+{
+    return [&go](const QByteArray &) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!go && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        return answer(200, "<a/>");
+    };
+}
+
 // The process's peak resident size (VmHWM), in bytes; -1 when it cannot be read.
 qint64 peakResidentBytes()
 {
@@ -307,12 +319,7 @@ void TestFeedDownload::shouldKeepCallerResponsiveWhileWaiting()
 {
     // The server answers only once the caller's timer has run, as a slow server would.
     std::atomic<bool> timerFired = false;
-    LocalHttpServer server([&](const QByteArray &) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!timerFired && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-        return answer(200, "<a/>");
-    });
+    LocalHttpServer server(answerOnceSet(timerFired));
     QTimer::singleShot(0, this, [&] { timerFired = true; });
 
     QVERIFY(downloadFeed(server.baseUrl() + QStringLiteral("xml.php?id=1"), m_target));
@@ -324,12 +331,7 @@ void TestFeedDownload::shouldWriteUnderACopyNameOfItsOwnWhileDownloading()
     // The server answers only once the caller has looked at the folder, mid-download.
     std::atomic<bool> looked = false;
     QStringList during;
-    LocalHttpServer server([&](const QByteArray &) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!looked && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-        return answer(200, "<a/>");
-    });
+    LocalHttpServer server(answerOnceSet(looked));
     QTimer::singleShot(0, this, [&] {
         during = folderEntries();
         looked = true;
@@ -369,12 +371,7 @@ void TestFeedDownload::shouldLeaveNothingOfATransferDroppedUnwaited()
 {
     // The server answers only once the transfer is gone.
     std::atomic<bool> dropped = false;
-    LocalHttpServer server([&](const QByteArray &) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!dropped && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-        return answer(200, "<a/>");
-    });
+    LocalHttpServer server(answerOnceSet(dropped));
     {
         FeedTransfer transfer(server.baseUrl() + QStringLiteral("xml.php?id=1"), m_target);
         QTRY_COMPARE(server.requestLines().size(), 1);
