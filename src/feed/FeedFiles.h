@@ -1,15 +1,13 @@
 #pragma once
 
 #include "common/ReaderPaths.h"
+#include "feed/FeedDownload.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-struct DownloadLimits;
-class FeedTransfer;
 
 // The request of one refresh cycle: base address + "xml.php?id=" + ID + the fixed user,
 // application and version pieces, nothing escaped.
